@@ -44,6 +44,22 @@
 #include <QVector2D>
 #include <QVector4D>
 
+namespace {
+
+// The driver's own blit, filtered where the sizes differ: on a software
+// renderer it costs less than the same copy drawn as a textured pass.
+void CEngine_showFinal(QOpenGLFunctions_3_1 *gl, const QOpenGLFramebufferObject *final, GLuint widgetFramebuffer,
+                       const QSize &output)
+{
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, final->handle());
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, widgetFramebuffer);
+    gl->glBlitFramebuffer(0, 0, final->width(), final->height(), 0, 0, output.width(), output.height(),
+                          GL_COLOR_BUFFER_BIT, output == final->size() ? GL_NEAREST : GL_LINEAR);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
+}
+
+} // namespace
+
 CEngine *CEngine::s_instance = nullptr;
 
 // The library is static: its resources register only when asked to.
@@ -610,11 +626,14 @@ void CEngine::Render()
         m_glowBuffers->applyBloom(m_bloom);
     m_beams->render();
 
-    // Without anti-aliasing or a copy to take, the layers go to the widget
-    // in one pass, stretched there, instead of through the final buffer and
-    // a second whole-screen copy.
+    // Without anti-aliasing or a copy to take, a picture at the widget's own
+    // size goes to it in one pass instead of through the final buffer and a
+    // second whole-screen copy. Stretched, it does not: each layer read
+    // filtered costs several times the plain read, and the one filtered copy
+    // of the final buffer costs less than the layers' reads it saves.
     m_composedBuilding = building;
-    m_finalStale = !m_fxaaEnabled && !m_clipboardRequested;
+    const QSize output(int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
+    m_finalStale = !m_fxaaEnabled && !m_clipboardRequested && output == m_sceneBuffer->size();
     if (m_finalStale) {
         compose(building, true);
     } else {
@@ -622,9 +641,8 @@ void CEngine::Render()
         if (m_fxaaEnabled)
             m_fxaa->apply(m_finalBuffer);
         // The buffers are at render size; only the output is in device pixels.
-        m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
-        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
-        drawFramebuffer(m_finalBuffer);
+        m_gl->glViewport(0, 0, output.width(), output.height());
+        CEngine_showFinal(m_gl, m_finalBuffer, m_widget->defaultFramebufferObject(), output);
     }
 
     m_gl->glEnable(GL_CULL_FACE);

@@ -118,19 +118,39 @@ private slots:
     void lockSuspendAndClipboard_data()
     {
         QTest::addColumn<bool>("antiAliasing");
-        QTest::newRow("anti-aliased, through the final buffer") << true;
-        QTest::newRow("straight to the widget") << false;
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("throughFinal");
+        QTest::newRow("anti-aliased, through the final buffer") << true << 32 << true;
+        QTest::newRow("straight to the widget") << false << 32 << false;
+        // Below the top quality the picture is smaller than the widget.
+        QTest::newRow("stretched, through the final buffer") << false << 8 << true;
     }
 
     void lockSuspendAndClipboard()
     {
         QFETCH(bool, antiAliasing);
+        QFETCH(int, quality);
+        QFETCH(bool, throughFinal);
         EngineView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.started);
         CEngine *engine = CEngine::instance();
         engine->setFxaaEnabled(antiAliasing);
+        engine->setQuality(quality);
+        view.makeCurrent();
+        engine->setViewportSize(view.width(), view.height(), 1.0f);
+        // The frame is put together in the final buffer or it is not: blue
+        // there stays only when it is not.
+        const auto paintFinalBlue = [&] {
+            engine->finalBuffer()->bind();
+            engine->gl()->glClearColor(0, 0, 1, 1);
+            engine->gl()->glClear(GL_COLOR_BUFFER_BIT);
+            engine->finalBuffer()->release();
+        };
+        paintFinalBlue();
+        engine->Render();
+        QCOMPARE(engine->finalBuffer()->toImage().pixel(10, 10) == qRgb(0, 0, 255), !throughFinal);
         view.update();
         const QImage first = view.grabFramebuffer();
 
@@ -148,12 +168,8 @@ private slots:
 
         // A frame that went straight to the widget left the final buffer
         // as it was: blue here, which the repeat must not show.
-        if (!antiAliasing) {
-            engine->finalBuffer()->bind();
-            engine->gl()->glClearColor(0, 0, 1, 1);
-            engine->gl()->glClear(GL_COLOR_BUFFER_BIT);
-            engine->finalBuffer()->release();
-        }
+        if (!throughFinal)
+            paintFinalBlue();
         lockRender();
         paintRed();
         engine->Render();
