@@ -453,11 +453,9 @@ void CBeamRenderer::fillPending()
                 setMarchUniforms(beam.light, kind == Inside);
                 program->setUniformValue("g_pass", beam.coarse ? 2 : 0);
             }
-            if (beam.coarse) {
+            if (beam.coarse)
                 bindFramebufferTexture(program, "g_coarseTexture", 5, beam.inside ? m_coarseInside : m_coarseFront,
                                        GL_CLAMP_TO_BORDER, GL_LINEAR);
-                program->setUniformValue("g_coarseWindow", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
-            }
             // Each beam's outline takes the light of every coarse march
             // under it, its own and any crossing it: where outlines overlap
             // that light is taken once. A beam marched here adds its own.

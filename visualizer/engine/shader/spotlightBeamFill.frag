@@ -6,8 +6,6 @@
 in vec4 clipPosition;
 
 uniform sampler2D g_coarseTexture;
-// From the screen's 0..1 to the coarse grid: scale, then offset.
-uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;
 
@@ -17,12 +15,11 @@ void main()
     // The coarse texels round this pixel that the march reached, each
     // written with alpha 1: their average is the light here. Where the
     // outline's edge passes between them, those a texel further on stand in.
-    vec2 c = s * g_coarseWindow.xy + g_coarseWindow.zw;
-    vec4 coarse = texture(g_coarseTexture, c);
+    vec4 coarse = texture(g_coarseTexture, s);
     if (coarse.a <= 0.001) {
         vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
-        coarse = texture(g_coarseTexture, c + vec2(step.x, 0.0)) + texture(g_coarseTexture, c - vec2(step.x, 0.0))
-                 + texture(g_coarseTexture, c + vec2(0.0, step.y)) + texture(g_coarseTexture, c - vec2(0.0, step.y));
+        coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
+                 + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
     }
     if (coarse.a <= 0.001)
         discard;

@@ -31,8 +31,6 @@ uniform int g_volumePlaneCount;
 // size each way); 2: fill the beam's full-size outline from it.
 uniform int g_pass;
 uniform sampler2D g_coarseTexture;
-// From the screen's 0..1 to the coarse grid: scale, then offset.
-uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;
 
@@ -132,12 +130,11 @@ void main()
         // outline's edge passes between them, those a texel further on
         // stand in. The branch is the same for every pixel of the draw, so
         // the march below costs the fill nothing.
-        vec2 c = s * g_coarseWindow.xy + g_coarseWindow.zw;
-        vec4 coarse = texture(g_coarseTexture, c);
+        vec4 coarse = texture(g_coarseTexture, s);
         if (coarse.a <= 0.001) {
             vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
-            coarse = texture(g_coarseTexture, c + vec2(step.x, 0.0)) + texture(g_coarseTexture, c - vec2(step.x, 0.0))
-                     + texture(g_coarseTexture, c + vec2(0.0, step.y)) + texture(g_coarseTexture, c - vec2(0.0, step.y));
+            coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
+                     + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
         }
         if (coarse.a <= 0.001)
             discard;
