@@ -348,9 +348,6 @@ private slots:
         QCOMPARE(resource, QByteArray("show.json"));
     }
 
-    // App A reads at 1 MB/s and asks for nothing; app B asks for a 1.4 MB
-    // image every 50 ms and reads at full speed. Neither is dropped until A
-    // has two whole copies of the image and B two images' worth.
     // Another app keeps asking for a large image, which every app is sent:
     // the show a new app asks for comes after the copy already under way,
     // not behind every copy still waiting.
@@ -410,6 +407,9 @@ private slots:
         QVERIFY2(whole.indexOf("show.json") <= 1, qPrintable(QString::fromLatin1(whole.join(' '))));
     }
 
+    // App A reads at 1 MB/s and asks for nothing; app B asks for a 1.4 MB
+    // image every 50 ms and reads at full speed. Neither is dropped until A
+    // has two whole copies of the image and B two images' worth.
     void slowReaderKeepsItsLink()
     {
         LogCatcher log;

@@ -95,6 +95,41 @@ private:
         return true;
     }
 
+    // The engine's settings a test may change, put back by endStage.
+    struct KeptSettings
+    {
+        int quality = CEngine::instance()->quality();
+        bool shadows = CEngine::instance()->shadowsEnabled();
+        bool fog = CEngine::instance()->fogEnabled();
+    };
+
+    // The lights' DMX and placing taken in, then frames drawn until the
+    // beams have settled; the view's context is left current for reading.
+    static void drawFrames(EngineView &view, std::initializer_list<enginerig::Rig *> rigs, int frames)
+    {
+        for (enginerig::Rig *rig : rigs)
+            rig->engineLight()->animate();
+        CKoProject::instance()->setTransformsDirty(true);
+        CEngine::instance()->animate();
+        for (int i = 0; i < frames; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+    }
+
+    // The stage taken down, with the view's context current, and the
+    // settings put back.
+    static void endStage(EngineView &view, const KeptSettings &kept)
+    {
+        delete CKoProject::instance();
+        CEngine *engine = CEngine::instance();
+        engine->setQuality(kept.quality);
+        engine->setShadowsEnabled(kept.shadows);
+        engine->setFogEnabled(kept.fog);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+    }
+
     // Whether the ray through a point of the screen passes through the round
     // beam's cone between the lamp and 4095 units out: the drawn volume has
     // flat sides inside that circle, so it covers no pixel this does not.
@@ -190,7 +225,7 @@ private slots:
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        const int keptQuality = engine->quality();
+        const KeptSettings kept;
         engine->setQuality(quality);
         rig.set(0, setUp == QLatin1String("off") ? 0 : 255);
         rig.set(1, setUp == QLatin1String("blue") ? 0 : 255);
@@ -220,11 +255,7 @@ private slots:
         const float insideLight = brightest(beams->insideTarget());
         const int drawnFronts = beams->frontsDrawn();
         const int drawnInsides = beams->insidesDrawn();
-        delete project;
-        engine->setQuality(keptQuality);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen = QStringLiteral("axis (%1 %2 %3) beside (%4 %5 %6)")
                                  .arg(double(axis.x())).arg(double(axis.y())).arg(double(axis.z()))
@@ -269,8 +300,7 @@ private slots:
         CCamera camera;
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
-        CKoProject *project = CKoProject::instance();
-        const int keptQuality = engine->quality();
+        const KeptSettings kept;
         camera.setView(inside ? SCameraView{float(1.5 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 150.0f)}
                               : SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
         const auto lightAfterFrames = [&](bool lit) {
@@ -279,12 +309,7 @@ private slots:
                 rig.set(c, 255);
             engine->setQuality(lit || goesBy != QLatin1String("quality 0") ? 8 : 0);
             rig.fixture->setVisible(lit || goesBy != QLatin1String("hidden"));
-            rig.engineLight()->animate();
-            project->setTransformsDirty(true);
-            engine->animate();
-            for (int i = 0; i < 5; ++i)
-                view.grabFramebuffer();
-            view.makeCurrent();
+            drawFrames(view, {&rig}, 5);
             CBeamRenderer *beams = engine->beamRenderer();
             const float light = brightest(inside ? beams->insideTarget() : beams->frontTarget());
             view.doneCurrent();
@@ -294,11 +319,7 @@ private slots:
         const float gone = lightAfterFrames(false);
         const float back = lightAfterFrames(true);
         view.makeCurrent();
-        delete project;
-        engine->setQuality(keptQuality);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen =
             QStringLiteral("lit %1, gone %2, back %3").arg(double(lit)).arg(double(gone)).arg(double(back));
@@ -333,28 +354,18 @@ private slots:
         CCamera camera;
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
-        CKoProject *project = CKoProject::instance();
-        const int keptQuality = engine->quality();
+        const KeptSettings kept;
         engine->setQuality(quality);
         for (int offset = 0; offset < 4; ++offset)
             rig.set(offset, 255);
         rig.light()->setBeamAngle(angle);
         camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
-        rig.engineLight()->animate();
-        project->setTransformsDirty(true);
-        engine->animate();
-        for (int i = 0; i < 20; ++i)
-            view.grabFramebuffer();
-        view.makeCurrent();
+        drawFrames(view, {&rig}, 20);
         const BeamRow across = beamRow(camera, rig.engineLight());
         const int width = across.width;
         const QMatrix4x4 viewProjection = camera.viewProjection();
         const QVector3D ndc = viewProjection.map(QVector3D(0.0f, 200.0f, 0.0f));
-        delete project;
-        engine->setQuality(keptQuality);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const int axis = qBound(0, int((ndc.x() + 1.0f) / 2.0f * float(width)), width - 1);
         const auto inOutline = [&](int x) { return bool(across.cone[size_t(x)]); };
@@ -411,8 +422,7 @@ private slots:
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        const int keptQuality = engine->quality();
-        const bool keptShadows = engine->shadowsEnabled();
+        const KeptSettings kept;
         engine->setQuality(quality);
         engine->setShadowsEnabled(false);
         for (int offset = 0; offset < 4; ++offset)
@@ -431,24 +441,14 @@ private slots:
             wall->setPosition(middle);
         }
         project->rebuildRenderLists();
-        rig.engineLight()->animate();
-        project->setTransformsDirty(true);
-        engine->animate();
-        for (int i = 0; i < 20; ++i)
-            view.grabFramebuffer();
-        view.makeCurrent();
+        drawFrames(view, {&rig}, 20);
         const BeamRow across = beamRow(camera, rig.engineLight());
         const int width = across.width;
         const QMatrix4x4 viewProjection = camera.viewProjection();
         const float wallEnd = (viewProjection.map(edge).x() + 1.0f) / 2.0f * float(width);
         const bool wallLeft = viewProjection.map(middle).x() < viewProjection.map(edge).x();
         const QVector3D eye = camera.cameraPosition();
-        delete project;
-        engine->setQuality(keptQuality);
-        engine->setShadowsEnabled(keptShadows);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         // A pixel off either side of the wall's edge, whichever way it rounds.
         float behindWall = 0.0f;
@@ -500,8 +500,7 @@ private slots:
         QVERIFY(behind.load(colourProfile()));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        const int keptQuality = engine->quality();
-        const bool keptShadows = engine->shadowsEnabled();
+        const KeptSettings kept;
         engine->setQuality(quality);
         engine->setShadowsEnabled(false);
         engine->setFogEnabled(false);
@@ -513,13 +512,7 @@ private slots:
         const auto axisWith = [&](bool front, bool back) {
             rig.fixture->setVisible(front);
             behind.fixture->setVisible(back);
-            rig.engineLight()->animate();
-            behind.engineLight()->animate();
-            project->setTransformsDirty(true);
-            engine->animate();
-            for (int i = 0; i < 10; ++i)
-                view.grabFramebuffer();
-            view.makeCurrent();
+            drawFrames(view, {&rig, &behind}, 10);
             return targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f))
                 .toVector3D()
                 .length();
@@ -527,12 +520,7 @@ private slots:
         const float front = axisWith(true, false);
         const float back = axisWith(false, true);
         const float both = axisWith(true, true);
-        delete project;
-        engine->setQuality(keptQuality);
-        engine->setShadowsEnabled(keptShadows);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen =
             QStringLiteral("front %1, behind %2, both %3").arg(double(front)).arg(double(back)).arg(double(both));
@@ -548,6 +536,7 @@ private slots:
         EngineView view;
         CCamera camera;
         QVERIFY(startStage(rig, view, camera));
+        const KeptSettings kept;
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
         for (int offset = 0; offset < 4; ++offset)
@@ -568,11 +557,7 @@ private slots:
         const QVector4D off = axisWith(false, 1.0f);
         const QVector4D flat = axisWith(true, 0.0f);
         const QVector4D clouds = axisWith(true, 1.0f);
-        engine->setFogEnabled(false);
-        delete project;
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         QVERIFY2(off.x() > 0.05f, qPrintable(QString::number(double(off.x()))));
         QVERIFY2(qAbs(flat.x() - off.x()) < off.x() * 0.001f,
@@ -599,7 +584,7 @@ private slots:
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        const bool keptShadows = engine->shadowsEnabled();
+        const KeptSettings kept;
         engine->setShadowsEnabled(shadows);
         CKoObject3D *board = project->addObject3D(QStringLiteral(":/library/plane.dae"));
         board->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
@@ -608,19 +593,10 @@ private slots:
         for (int offset = 0; offset < 4; ++offset)
             rig.set(offset, 255);
         camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
-        rig.engineLight()->animate();
-        project->setTransformsDirty(true);
-        engine->animate();
-        for (int i = 0; i < 20; ++i)
-            view.grabFramebuffer();
-        view.makeCurrent();
+        drawFrames(view, {&rig}, 20);
         const QVector4D above = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 300.0f, 0.0f));
         const QVector4D below = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 100.0f, 0.0f));
-        delete project;
-        engine->setShadowsEnabled(keptShadows);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen = QStringLiteral("above %1, below %2").arg(double(above.x())).arg(double(below.x()));
         QVERIFY2(above.toVector3D().length() > 0.05f, qPrintable(seen));
@@ -649,7 +625,7 @@ private slots:
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        const bool keptShadows = engine->shadowsEnabled();
+        const KeptSettings kept;
         engine->setShadowsEnabled(false);
         engine->setFogEnabled(false);
         for (int offset = 0; offset < 4; ++offset)
@@ -701,11 +677,7 @@ private slots:
         const float walled = lightWith(true);
         const int fronts = engine->beamRenderer()->frontsDrawn();
         const int insides = engine->beamRenderer()->insidesDrawn();
-        delete project;
-        engine->setShadowsEnabled(keptShadows);
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen = QStringLiteral("open %1, walled %2").arg(double(open)).arg(double(walled));
         QCOMPARE(fronts, inside ? 0 : 1);
@@ -722,6 +694,7 @@ private slots:
         EngineView view;
         CCamera camera;
         QVERIFY(startStage(rig, view, camera));
+        const KeptSettings kept;
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
         project->setRoomSize(QVector3D(40000.0f, 10000.0f, 40000.0f));
@@ -730,18 +703,10 @@ private slots:
         for (int offset = 0; offset < 4; ++offset)
             rig.set(offset, 255);
         camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -5500.0f, 14000.0f)});
-        rig.engineLight()->animate();
-        project->setTransformsDirty(true);
-        engine->animate();
-        for (int i = 0; i < 20; ++i)
-            view.grabFramebuffer();
-        view.makeCurrent();
+        drawFrames(view, {&rig}, 20);
         const QVector4D within = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 5000.0f, 0.0f));
         const QVector4D past = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 3500.0f, 0.0f));
-        delete project;
-        engine->setCamera(nullptr);
-        engine->releaseGL();
-        view.doneCurrent();
+        endStage(view, kept);
 
         const QString seen = QStringLiteral("3000 down %1, 4500 down %2").arg(double(within.x())).arg(double(past.x()));
         QVERIFY2(within.toVector3D().length() > 0.01f, qPrintable(seen));
